@@ -21,6 +21,8 @@ TEST(URLTest, TakesApartAbsoluteURLs) {
              Accepted{"http://example.com/?a=/b.js#/c.js", "http", "example.com", ""},
              Accepted{"http://user:secret@example.com:8080/a", "http", "example.com", "a"},
              Accepted{"http://[::1]:8080/a", "http", "::1", "a"},
+             Accepted{"http://[fe80::1%25eth0]/", "http", "fe80::1", ""},
+             Accepted{"http://h%41st%2Ename/", "http", "hAst.name", ""},
              Accepted{"http://127.0.0.1/a/b/", "http", "127.0.0.1", "b"},
              Accepted{"http://127.0.0.1/a/b/../c/./d", "http", "127.0.0.1", "d"},
              Accepted{"other://host/rules%20one.js", "other", "host", "rules one.js"},
@@ -37,7 +39,8 @@ TEST(URLTest, TakesApartAbsoluteURLs) {
 }
 
 TEST(URLTest, NamesNoFileThatWouldLeaveItsDirectory) {
-    for (const char* const path : {"/a/..", "/%2e%2e", "/a/%2E", "/..%2Fsecret", "/a%2fb", "/a%00.js", "/..//", "/"}) {
+    for (const char* const path :
+         {"/a/..", "/a/b/.", "/%2e%2e", "/a/%2E", "/..%2Fsecret", "/a%2fb", "/a%00.js", "/..//", "/"}) {
         const auto url = QVLURL::fromString(std::string("https://example.com") + path);
         ASSERT_TRUE(url) << path;
         EXPECT_EQ(url->lastPathComponent(), "") << path;
@@ -69,6 +72,13 @@ TEST(URLTest, RefusesWhatIsNoAbsoluteURLWithAHost) {
                                         "https://example.com/a\0b"sv,
                                         "https://example.com/r\xC3\xA8gles"sv,
                                         "https://[::1/"sv,
+                                        "https://[:]/"sv,
+                                        "https://[::1][::2]/"sv,
+                                        "https://a%2fb/"sv,
+                                        "https://a%00b/"sv,
+                                        "https://a%/"sv,
+                                        "https://a;b/"sv,
+                                        "file://host/a"sv,
                                         "://example.com"sv}) {
         EXPECT_FALSE(QVLURL::fromString(text)) << text;
     }
